@@ -87,8 +87,9 @@ IoStatus read_keyboard_items(const FieldFormat& f, std::span<const InItem> items
     return format_read(f, items, source);
 }
 
-// The message on a row of its own, then lines are read until one is empty
-// (blanks only count as empty, as everywhere in the dialogue).
+// The message on a row of its own, and on as many more as it needs, then
+// lines are read until one is empty (blanks only count as empty, as
+// everywhere in the dialogue).
 void pause_prompt(std::string_view message) {
     window_checkpoint();
     {
@@ -97,8 +98,12 @@ void pause_prompt(std::string_view message) {
         DrawState& st = w.state;
         end_open_record(st);
         if (st.col != 1) next_text_line(st);
-        surface_text(w.surface, st.row, st.col, message, st.text_colour, st.back_colour);
-        next_text_line(st);
+        do {
+            const std::string_view row = message.substr(0, kTextColumns);
+            surface_text(w.surface, st.row, 1, row, st.text_colour, st.back_colour);
+            message.remove_prefix(row.size());
+            next_text_line(st);
+        } while (!message.empty());
         surface_changed(w);
     }
     std::string line;

@@ -14,7 +14,8 @@ void write_console_items(const FieldFormat& f, std::span<const OutItem> items);
 // the cursor at the start of the line below. A read with more items than
 // the format's fields reads further lines.
 IoStatus read_keyboard_items(const FieldFormat& f, std::span<const InItem> items);
-// Shows the message on a line of its own and waits for an empty line.
+// Shows the message on a line of its own (and the lines below, when it is
+// longer than a row) and waits for an empty line.
 void pause_prompt(std::string_view message);
 
 template <class... Args>

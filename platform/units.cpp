@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -42,6 +43,7 @@ struct Unit {
     bool in_place = false;          // a replacing unit writing over its file, until it is committed
     std::string kept;               // the old bytes of that file
     std::string copy;               // the hidden copy of them on disk beside it, if the folder took one
+    struct stat kept_of {};         // owner, group and mode of the file they came from
     off_t touched = 0;              // how far from its start the file may differ from them
 };
 
@@ -106,22 +108,43 @@ std::string hidden_stem(const std::string& file) {
     return file.substr(0, base) + "." + file.substr(base) + ".";
 }
 
-// Writes bytes to a new file of that stem and puts it on disk, folder
-// entry included. False when it could not be written whole (nothing is
-// then left of it); err tells why it could not be created.
-bool write_copy(const std::string& stem, std::string_view bytes, mode_t mode, std::string& name, int& err) {
-    const int fd = create_numbered(stem, ".old", mode, name, err);
-    if (fd < 0) return false;
-    const bool ok = write_whole(fd, 0, bytes, true) && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!ok) {
-        ::unlink(name.c_str());
-        name.clear();
-        err = EIO;
-        return false;
-    }
-    sync_folder_of(name);
+// Gives a file a name that no other file has: it never takes the place of
+// one. A file system that cannot refuse in a rename gets a second link
+// instead, and the first name goes.
+bool rename_to_free_name(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+    if (::link(from.c_str(), to.c_str()) != 0) return false;
+    ::unlink(from.c_str());
     return true;
+}
+
+// Writes a copy of bytes beside a file of that stem, with the file's owner
+// and group where this process may give them, and puts it on disk. Until
+// it is whole and synced it has a name without ".old", so a file named
+// ".old" always holds the bytes whole. False when it could not be written
+// whole (nothing is then left of it); err tells why it could not be
+// created.
+bool write_copy(const std::string& stem, std::string_view bytes, const struct stat& of, std::string& name,
+                int& err) {
+    std::string unfinished;
+    const int fd = create_numbered(stem, "", of.st_mode & 0666, unfinished, err);
+    if (fd < 0) return false;
+    if (::fchown(fd, of.st_uid, of.st_gid) != 0) (void)::fchown(fd, uid_t(-1), of.st_gid);
+    bool ok = write_whole(fd, 0, bytes, true) && ::fsync(fd) == 0;
+    ::close(fd);
+    err = EIO;
+    for (int n = 0; ok && n < kReplacementTries; ++n) {
+        name = stem + std::to_string(::getpid()) + "-" + std::to_string(n) + ".old";
+        if (rename_to_free_name(unfinished, name)) {
+            sync_folder_of(name);
+            return true;
+        }
+        ok = errno == EEXIST;
+    }
+    ::unlink(unfinished.c_str());
+    name.clear();
+    return false;
 }
 
 void drop_copy(Unit& u) {
@@ -146,7 +169,9 @@ void put_back_old_bytes(Unit& u) {
             const std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
             const std::string base = u.replaced.substr(u.replaced.rfind('/') + 1);
             int err = 0;
-            if (!ec) write_copy((tmp / base).string() + ".", u.kept, 0600, u.copy, err);
+            struct stat private_copy = u.kept_of;
+            private_copy.st_mode = 0600;
+            if (!ec) write_copy((tmp / base).string() + ".", u.kept, private_copy, u.copy, err);
         }
         unrestored = u.copy;
         u.copy.clear();
@@ -214,7 +239,7 @@ bool follow_links(std::string path, std::string& file) {
 // a save killed half-way leaves them whole there. A folder that takes no
 // new file has them only in memory; a copy that cannot be written whole
 // (a full disk) fails the open, leaving the file as it is.
-int open_in_place(Unit& u, const std::string& file, mode_t mode) {
+int open_in_place(Unit& u, const std::string& file, const struct stat& st) {
     const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) return -1;
     u.kept.clear();
@@ -230,7 +255,8 @@ int open_in_place(Unit& u, const std::string& file, mode_t mode) {
         u.kept.append(chunk, size_t(k));
     }
     int err = 0;
-    if (!write_copy(hidden_stem(file), u.kept, mode & 0666, u.copy, err) && !is_write_protection(err)) {
+    u.kept_of = st;
+    if (!write_copy(hidden_stem(file), u.kept, st, u.copy, err) && !is_write_protection(err)) {
         ::close(fd);
         return -1;
     }
@@ -257,17 +283,17 @@ int open_replacement(Unit& u, const std::string& path) {
         const int probe = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
         if (probe < 0) return -1;
         ::close(probe);
-        if (st.st_nlink > 1) return open_in_place(u, target, st.st_mode);
+        if (st.st_nlink > 1) return open_in_place(u, target, st);
     }
     std::string name;
     int err = 0;
     const int fd = create_numbered(hidden_stem(target), "", 0666, name, err);
-    if (fd < 0) return exists && is_write_protection(err) ? open_in_place(u, target, st.st_mode) : -1;
+    if (fd < 0) return exists && is_write_protection(err) ? open_in_place(u, target, st) : -1;
     struct stat made;
     if (exists && (::fstat(fd, &made) != 0 || made.st_uid != st.st_uid || made.st_gid != st.st_gid)) {
         ::close(fd);
         ::unlink(name.c_str());
-        return open_in_place(u, target, st.st_mode);
+        return open_in_place(u, target, st);
     }
     if (exists) ::fchmod(fd, st.st_mode & 07777);
     u.replacement = std::move(name);

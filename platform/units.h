@@ -39,7 +39,8 @@ bool commit_unit(int unit);
 void close_unit(int unit);
 // A file written in place keeps its old bytes in a hidden copy beside it,
 // ".<name>.<pid>-<n>.old", from before its first byte changes until the
-// commit or the put-back (none where the folder takes no new file). When a
+// commit or the put-back (none where the folder takes no new file). The
+// copy takes that name only once it is whole and on disk. When a
 // failed commit or close could not put them back into the file, this names
 // the file that still holds them, once: that copy, or one in the temporary
 // folder, or an empty name when no copy could be written. Nothing when

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -14,6 +16,7 @@
 #include "common/control.h"
 #include "common/params.h"
 #include "datafiles/data_file_io.h"
+#include "platform/surface.h"
 #include "platform/testing.h"
 #include "platform/units.h"
 #include "tests/support/test_env.h"
@@ -24,6 +27,20 @@ namespace fs = std::filesystem;
 
 ino_t failing_file = 0;  // every write to this file but the first fails (a disk going bad)
 int writes_to_it = 0;
+
+// A keyboard that notes the screen at every read.
+std::deque<std::string> typed_lines;
+std::vector<std::vector<std::string>> screens_read;  // rows 1 to 12 at each read
+
+bool noting_read(std::string& line, int, int) {
+    std::vector<std::string>& rows = screens_read.emplace_back();
+    for (int r = 1; r <= 12; ++r) rows.push_back(screen_row(r));
+    if (typed_lines.empty()) std::exit(3);
+    line = typed_lines.front();
+    typed_lines.pop_front();
+    return true;
+}
+const Frontend kNotingKeyboard{noting_read, nullptr, nullptr, nullptr};
 
 }  // namespace
 
@@ -114,25 +131,39 @@ TEST_F(SaveDialogueTest, FileThatCannotBeOpenedOrWrittenShowsThePromptAgainAndLe
     EXPECT_EQ(names, (std::set<std::string>{"FULLDEV.MXT", "GOOD   .MXT", "KALVO10.MXT", "NOTAFIL.MXT",
                                             "NULLDEV.MXT"}));
 
-    // A file with a second name is saved in place. When its disk fails
-    // during the save and its old bytes cannot be put back either, the
-    // window says where they are and waits for Enter; then the prompt
-    // comes again.
-    write_file("other.MXT", "OLD LINE\n");
-    fs::create_hard_link("other.MXT", "KALVO31.MXT");
+    // A file with a second name is saved in place, beside the file its
+    // link leads to, in a deep folder. When its disk fails during the save
+    // and its old bytes cannot be put back either, the window says where
+    // they are, the whole name on as many rows as it takes, and waits for
+    // Enter; then the prompt comes again.
+    const std::string deep = "deep/" + std::string(60, 'a') + "/" + std::string(60, 'b') + "/";
+    fs::create_directories(deep);
+    write_file(deep + "other.MXT", "OLD LINE\n");
+    fs::create_hard_link(deep + "other.MXT", deep + "second.MXT");
+    fs::create_symlink(deep + "second.MXT", "KALVO31.MXT");
     struct stat st {};
-    ASSERT_EQ(stat("other.MXT", &st), 0);
+    ASSERT_EQ(stat((deep + "other.MXT").c_str(), &st), 0);
     failing_file = st.st_ino;
-    save({"KALVO31", "", "GOOD"});
+    typed_lines = {"KALVO31", "", "GOOD"};
+    screens_read.clear();
+    reset_window();
+    install_frontend(&kNotingKeyboard);
+    data_file_io(11);
+    install_frontend(nullptr);
     failing_file = 0;
-    EXPECT_EQ(keyboard_reads(), 3);
+    ASSERT_EQ(screens_read.size(), 3u);
     std::vector<std::string> copies;
-    for (const auto& e : fs::directory_iterator("."))
-        if (e.path().filename().string().rfind(".KALVO31.MXT.", 0) == 0)
-            copies.push_back(e.path().filename());
+    for (const auto& e : fs::directory_iterator(deep))
+        if (e.path().filename().string().rfind(".second.MXT.", 0) == 0) copies.push_back(e.path().string());
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(read_file(copies[0]), "OLD LINE\n");
-    EXPECT_NE(read_file("other.MXT"), "OLD LINE\n");
+    EXPECT_NE(read_file(deep + "other.MXT"), "OLD LINE\n");
+    const std::vector<std::string>& paused = screens_read[1];
+    EXPECT_EQ(paused[3], " ERRORE DI SCRITTURA SU KALVO31.MXT");
+    const std::string where = " IL CONTENUTO PRECEDENTE E' IN " + copies[0];
+    ASSERT_GT(where.size(), 160u);
+    EXPECT_EQ(paused[4] + paused[5], where);
+    EXPECT_EQ(paused[6], "");
     EXPECT_FALSE(take_unrestored_old_bytes());  // named once, by the dialogue
 
     // A file that can only be read is not saved over.

@@ -71,6 +71,19 @@ extern "C" int fsync(int fd) {
 }
 
 namespace {
+bool killed_in_next_pwrite = false;  // the next pwrite writes half its bytes, then the process is killed
+}  // namespace
+
+// Every pwrite of this test program passes here.
+extern "C" ssize_t pwrite(int fd, const void* buf, size_t n, off_t offset) {
+    if (killed_in_next_pwrite) {
+        syscall(SYS_pwrite64, fd, buf, n / 2, offset);
+        ::kill(::getpid(), SIGKILL);
+    }
+    return ssize_t(syscall(SYS_pwrite64, fd, buf, n, offset));
+}
+
+namespace {
 
 class Units : public KalvoTest {
 protected:
@@ -256,6 +269,21 @@ TEST_F(Units, AFileThatANewFileCouldNotReplaceWholeIsWrittenInPlace) {
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(read_file(copies[0]), big);
     std::filesystem::remove(copies[0]);
+    // Killed while the copy is written, the file is whole and no copy
+    // bears the name of one: the unfinished copy has a name of its own.
+    write_file("h.txt", big);
+    EXPECT_TRUE(killed_after([] {
+        killed_in_next_pwrite = true;
+        open_unit(6, "h.txt", OpenStatus::unknown, OpenAccess::replace);
+    }));
+    EXPECT_TRUE(read_file("h.txt") == big);
+    EXPECT_TRUE(old_copies_of("h.txt").empty());
+    std::set<std::string> left = names_in(".");
+    ASSERT_EQ(left.size(), 3u);
+    const std::string unfinished = *left.begin();
+    EXPECT_EQ(unfinished.rfind(".h.txt.", 0), 0u) << unfinished;
+    EXPECT_EQ(read_file(unfinished).size(), big.size() / 2);
+    std::filesystem::remove(unfinished);
 
     // Old bytes that cannot be put back (the limit came down during the
     // save) stay in the copy, which is named once.
@@ -271,10 +299,24 @@ TEST_F(Units, AFileThatANewFileCouldNotReplaceWholeIsWrittenInPlace) {
         return take_unrestored_old_bytes() ? 5 : 0;
     };
     EXPECT_EQ(with_full_disk(save_under_falling_limit, RLIM_INFINITY), 0);
-    EXPECT_EQ(old_copies_of("h.txt").size(), 1u);
+    copies = old_copies_of("h.txt");
+    ASSERT_EQ(copies.size(), 1u);
+    std::filesystem::remove(copies[0]);
 
-    // A file of another user in a shared folder keeps its owner.
+    // A file of another user in a shared folder keeps its owner, and so
+    // does the copy of its old bytes, where the saver may give it.
     if (geteuid() != 0) GTEST_SKIP() << "giving a file another owner needs root";
+    write_file("h.txt", "old\n");
+    ASSERT_EQ(chown("h.txt", 4242, 4343), 0);
+    ASSERT_EQ(chmod("h.txt", 0640), 0);
+    ASSERT_TRUE(open_unit(6, "h.txt", OpenStatus::unknown, OpenAccess::replace));
+    copies = old_copies_of("h.txt");
+    ASSERT_EQ(copies.size(), 1u);
+    struct stat copy {};
+    ASSERT_EQ(stat(copies[0].c_str(), &copy), 0);
+    EXPECT_EQ(copy.st_uid, 4242u);
+    EXPECT_EQ(copy.st_gid, 4343u);
+    close_unit(6);
     std::filesystem::create_directory("shared");
     ASSERT_EQ(chmod("shared", 01777), 0);
     write_file("shared/K.MXT", "old\n");
