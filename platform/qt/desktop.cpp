@@ -50,8 +50,6 @@ constexpr int kSlowestRepaintMs = 40;
 constexpr int kShutdownGraceMs = 2000;  // for the program to reach a window operation
 constexpr int kMathErrorExitCode = 4;
 constexpr int kClosedExitCode = 0;
-constexpr int kPreferredWidth = 1000;  // window, before fitting it to the screen
-constexpr int kPreferredHeight = 760;
 constexpr int kFrameRoomWidth = 16;  // for the frame a window manager adds
 constexpr int kFrameRoomHeight = 48;
 constexpr int kCaretHeight = 3;       // surface pixels at the foot of the cell
@@ -206,13 +204,19 @@ GlyphMasks make_glyph_masks(int scale) {
     return g;
 }
 
-// The preferred window size cut to the free area of the window's screen,
-// less room for the frame.
-QSize fitted_window_size(const QWidget* w) {
-    const QSize wanted(kPreferredWidth, kPreferredHeight);
+// The window as it opens: the whole picture one for one, with the menus,
+// the status line and the frame of the scroll area around it. Where the
+// free area of the screen, less room for the frame, is smaller, the largest
+// picture of its shape that it holds.
+QSize opening_window_size(QMainWindow* w, const QScrollArea* scroll) {
+    const int frame = 2 * scroll->frameWidth();
+    const QSize around(frame, frame + w->menuBar()->sizeHint().height() + w->statusBar()->sizeHint().height());
+    const QSize picture(kSurfaceWidth, kSurfaceHeight);
     const QScreen* sc = w->screen();
-    if (sc == nullptr) return wanted;
-    return wanted.boundedTo(sc->availableGeometry().size() - QSize(kFrameRoomWidth, kFrameRoomHeight));
+    if (sc == nullptr) return picture + around;
+    const QSize room = sc->availableGeometry().size() - QSize(kFrameRoomWidth, kFrameRoomHeight) - around;
+    if (room.width() >= picture.width() && room.height() >= picture.height()) return picture + around;
+    return picture.scaled(room.expandedTo(QSize(1, 1)), Qt::KeepAspectRatio) + around;
 }
 
 constexpr Frontend kDesktop{desktop_read_line, desktop_wait, desktop_math_error, desktop_checkpoint};
@@ -398,7 +402,7 @@ DesktopWindow::DesktopWindow(const QString& title) {
     statusBar()->addWidget(status_);
     build_menus();
     set_fit_to_window(true);
-    resize(fitted_window_size(this));
+    resize(opening_window_size(this, scroll_));
     view_->setFocus();
     auto* timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, &DesktopWindow::refresh);

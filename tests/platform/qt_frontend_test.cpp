@@ -540,14 +540,34 @@ TEST(DesktopCloseTest, MathErrorShowsItsBoxThenEndsTheProcess) {
         ::testing::ExitedWithCode(4), "box: Math error in SQRT: DOMAIN error");
 }
 
-// A screen of 1600 by 1200 device pixels at scale 2: the window fits its
-// free area and shows the whole surface; at Actual size text is drawn at the
+// A screen of 1600 by 1200 pixels. At scale 1 it has room for the whole
+// picture one for one, and the window opens showing it so, fitted. At
+// scale 2 the window fills its free area as far as the picture's shape
+// lets it and shows the whole surface; at Actual size text is drawn at the
 // screen's resolution, not enlarged.
-TEST(DesktopScaledTest, AtScaleTwoTheWindowFitsTheScreenShowsAllAndAtActualSizeTextIsFinerThanBlocks) {
+TEST(DesktopScaledTest, TheWindowOpensAtActualSizeWhereTheScreenHasRoomAndAtScaleTwoFitsTheScreen) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::string config = ::testing::TempDir() + "/screen_1600x1200.json";
     std::ofstream(config) << R"({"screens": [{"name": "big", "x": 0, "y": 0, "width": 1600, "height": 1200,
                                  "logicalDpi": 96, "logicalBaseDpi": 96}]})";
+    EXPECT_EXIT(
+        {
+            app("offscreen:configfile=" + QByteArray::fromStdString(config));
+            DesktopWindow w("kalvo-test");
+            w.show();
+            w.start(ask_marked_near_the_top);
+            settle([&] { return w.status_text() == "Input pending" && screen_row(2) == "NUMERO?"; });
+            QTest::qWait(100);
+            const QImage shot = w.findChild<QScrollArea*>()->viewport()->grab().toImage();
+            const QRect picture = marked_picture(shot);
+            std::fprintf(stderr, "fits %d fitted %d picture %d,%d %dx%d in view %dx%d\n",
+                         int(w.screen()->availableGeometry().contains(w.frameGeometry())),
+                         int(w.view()->fitted()), picture.x(), picture.y(), picture.width(), picture.height(),
+                         shot.width(), shot.height());
+            std::fflush(stderr);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "fits 1 fitted 1 picture 0,0 1280x1024 in view 1280x1024");
     EXPECT_EXIT(
         {
             qputenv("QT_SCALE_FACTOR", "2");
@@ -558,8 +578,9 @@ TEST(DesktopScaledTest, AtScaleTwoTheWindowFitsTheScreenShowsAllAndAtActualSizeT
             settle([&] { return w.status_text() == "Input pending" && screen_row(2) == "NUMERO?"; });
             QTest::qWait(100);
             const QRect free = w.screen()->availableGeometry();
-            std::fprintf(stderr, "screen %dx%d fits %d\n", free.width(), free.height(),
-                         int(free.contains(w.frameGeometry())));
+            std::fprintf(stderr, "screen %dx%d fits %d fills %d\n", free.width(), free.height(),
+                         int(free.contains(w.frameGeometry())),
+                         int(w.frameGeometry().height() * 10 >= free.height() * 9));
             auto* scroll = w.findChild<QScrollArea*>();
             settle([&] { return bool(shows_whole_surface(scroll)); }, 2000);
             std::fprintf(stderr, "whole surface %d\n", int(bool(shows_whole_surface(scroll))));
@@ -582,7 +603,7 @@ TEST(DesktopScaledTest, AtScaleTwoTheWindowFitsTheScreenShowsAllAndAtActualSizeT
             std::fflush(stderr);
             std::_Exit(0);
         },
-        ::testing::ExitedWithCode(0), "screen 800x600 fits 1\nwhole surface 1\nglyph 16x32 finer 1\ncaret 1");
+        ::testing::ExitedWithCode(0), "screen 800x600 fits 1 fills 1\nwhole surface 1\nglyph 16x32 finer 1\ncaret 1");
 }
 
 }  // namespace
