@@ -210,7 +210,8 @@ GlyphMasks make_glyph_masks(int scale) {
 // picture of its shape that it holds.
 QSize opening_window_size(QMainWindow* w, const QScrollArea* scroll) {
     const int frame = 2 * scroll->frameWidth();
-    const QSize around(frame, frame + w->menuBar()->sizeHint().height() + w->statusBar()->sizeHint().height());
+    const QSize around(frame,
+                       frame + w->menuBar()->sizeHint().height() + w->statusBar()->sizeHint().height());
     const QSize picture(kSurfaceWidth, kSurfaceHeight);
     const QScreen* sc = w->screen();
     if (sc == nullptr) return picture + around;

@@ -603,7 +603,8 @@ TEST(DesktopScaledTest, TheWindowOpensAtActualSizeWhereTheScreenHasRoomAndAtScal
             std::fflush(stderr);
             std::_Exit(0);
         },
-        ::testing::ExitedWithCode(0), "screen 800x600 fits 1 fills 1\nwhole surface 1\nglyph 16x32 finer 1\ncaret 1");
+        ::testing::ExitedWithCode(0),
+        "screen 800x600 fits 1 fills 1\nwhole surface 1\nglyph 16x32 finer 1\ncaret 1");
 }
 
 }  // namespace
