@@ -540,6 +540,18 @@ TEST(DesktopCloseTest, MathErrorShowsItsBoxThenEndsTheProcess) {
         ::testing::ExitedWithCode(4), "box: Math error in SQRT: DOMAIN error");
 }
 
+// A window opened on the screen that the configuration file describes,
+// waiting at its first question.
+DesktopWindow& window_at_first_question(const std::string& config) {
+    app("offscreen:configfile=" + QByteArray::fromStdString(config));
+    auto* w = new DesktopWindow("kalvo-test");
+    w->show();
+    w->start(ask_marked_near_the_top);
+    settle([&] { return w->status_text() == "Input pending" && screen_row(2) == "NUMERO?"; });
+    QTest::qWait(100);
+    return *w;
+}
+
 // A screen of 1600 by 1200 pixels. At scale 1 it has room for the whole
 // picture one for one, and the window opens showing it so, fitted. At
 // scale 2 the window fills its free area as far as the picture's shape
@@ -552,12 +564,7 @@ TEST(DesktopScaledTest, TheWindowOpensAtActualSizeWhereTheScreenHasRoomAndAtScal
                                  "logicalDpi": 96, "logicalBaseDpi": 96}]})";
     EXPECT_EXIT(
         {
-            app("offscreen:configfile=" + QByteArray::fromStdString(config));
-            DesktopWindow w("kalvo-test");
-            w.show();
-            w.start(ask_marked_near_the_top);
-            settle([&] { return w.status_text() == "Input pending" && screen_row(2) == "NUMERO?"; });
-            QTest::qWait(100);
+            DesktopWindow& w = window_at_first_question(config);
             const QImage shot = w.findChild<QScrollArea*>()->viewport()->grab().toImage();
             const QRect picture = marked_picture(shot);
             std::fprintf(stderr, "fits %d fitted %d picture %d,%d %dx%d in view %dx%d\n",
@@ -571,12 +578,7 @@ TEST(DesktopScaledTest, TheWindowOpensAtActualSizeWhereTheScreenHasRoomAndAtScal
     EXPECT_EXIT(
         {
             qputenv("QT_SCALE_FACTOR", "2");
-            app("offscreen:configfile=" + QByteArray::fromStdString(config));
-            DesktopWindow w("kalvo-test");
-            w.show();
-            w.start(ask_marked_near_the_top);
-            settle([&] { return w.status_text() == "Input pending" && screen_row(2) == "NUMERO?"; });
-            QTest::qWait(100);
+            DesktopWindow& w = window_at_first_question(config);
             const QRect free = w.screen()->availableGeometry();
             std::fprintf(stderr, "screen %dx%d fits %d fills %d\n", free.width(), free.height(),
                          int(free.contains(w.frameGeometry())),
