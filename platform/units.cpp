@@ -88,12 +88,17 @@ void sync_folder_of(const std::string& file) {
     ::close(fd);
 }
 
-// Creates a new file named stem + "<pid>-<n>" + suffix with the first n
-// not yet taken. -1 with the error in err when none could be created.
-int create_numbered(const std::string& stem, const char* suffix, mode_t mode, std::string& name, int& err) {
+// The n-th name of this process's files of that stem: stem + "<pid>-<n>".
+std::string numbered_name(const std::string& stem, int n) {
+    return stem + std::to_string(::getpid()) + "-" + std::to_string(n);
+}
+
+// Creates a new file of the first numbered name not yet taken. -1 with the
+// error in err when none could be created.
+int create_numbered(const std::string& stem, mode_t mode, std::string& name, int& err) {
     err = EEXIST;
     for (int n = 0; n < kReplacementTries && err == EEXIST; ++n) {
-        name = stem + std::to_string(::getpid()) + "-" + std::to_string(n) + suffix;
+        name = numbered_name(stem, n);
         const int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC | O_CREAT | O_EXCL, mode);
         if (fd >= 0) return fd;
         err = errno;
@@ -128,14 +133,14 @@ bool rename_to_free_name(const std::string& from, const std::string& to) {
 bool write_copy(const std::string& stem, std::string_view bytes, const struct stat& of, std::string& name,
                 int& err) {
     std::string unfinished;
-    const int fd = create_numbered(stem, "", of.st_mode & 0666, unfinished, err);
+    const int fd = create_numbered(stem, of.st_mode & 0666, unfinished, err);
     if (fd < 0) return false;
     if (::fchown(fd, of.st_uid, of.st_gid) != 0) (void)::fchown(fd, uid_t(-1), of.st_gid);
     bool ok = write_whole(fd, 0, bytes, true) && ::fsync(fd) == 0;
     ::close(fd);
     err = EIO;
     for (int n = 0; ok && n < kReplacementTries; ++n) {
-        name = stem + std::to_string(::getpid()) + "-" + std::to_string(n) + ".old";
+        name = numbered_name(stem, n) + ".old";
         if (rename_to_free_name(unfinished, name)) {
             sync_folder_of(name);
             return true;
@@ -287,7 +292,7 @@ int open_replacement(Unit& u, const std::string& path) {
     }
     std::string name;
     int err = 0;
-    const int fd = create_numbered(hidden_stem(target), "", 0666, name, err);
+    const int fd = create_numbered(hidden_stem(target), 0666, name, err);
     if (fd < 0) return exists && is_write_protection(err) ? open_in_place(u, target, st) : -1;
     struct stat made;
     if (exists && (::fstat(fd, &made) != 0 || made.st_uid != st.st_uid || made.st_gid != st.st_gid)) {

@@ -541,7 +541,8 @@ TEST(DesktopCloseTest, MathErrorShowsItsBoxThenEndsTheProcess) {
 }
 
 // A window opened on the screen that the configuration file describes,
-// waiting at its first question.
+// waiting at its first question; it lives until the death test's child
+// process ends.
 DesktopWindow& window_at_first_question(const std::string& config) {
     app("offscreen:configfile=" + QByteArray::fromStdString(config));
     auto* w = new DesktopWindow("kalvo-test");
