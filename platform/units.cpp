@@ -113,29 +113,44 @@ std::string hidden_stem(const std::string& file) {
     return file.substr(0, base) + "." + file.substr(base) + ".";
 }
 
+bool is_not_supported(int err) { return err == EINVAL || err == ENOSYS || err == EOPNOTSUPP; }
+
 // Gives a file a name that no other file has: it never takes the place of
 // one. A file system that cannot refuse in a rename gets a second link
-// instead, and the first name goes.
+// instead, and the first name goes. One that has no second links either
+// gets a plain rename to a name just seen to be free: the names this is
+// used for carry the process id, so no other save is taking it meanwhile.
+// False with errno EEXIST when the name is taken.
 bool rename_to_free_name(const std::string& from, const std::string& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
-    if (::link(from.c_str(), to.c_str()) != 0) return false;
-    ::unlink(from.c_str());
-    return true;
+    if (!is_not_supported(errno)) return false;
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return true;
+    }
+    if (errno != EPERM && !is_not_supported(errno)) return false;
+    struct stat st;
+    if (::lstat(to.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return errno == ENOENT && ::rename(from.c_str(), to.c_str()) == 0;
 }
 
-// Writes a copy of bytes beside a file of that stem, with the file's owner
-// and group where this process may give them, and puts it on disk. Until
-// it is whole and synced it has a name without ".old", so a file named
-// ".old" always holds the bytes whole. False when it could not be written
-// whole (nothing is then left of it); err tells why it could not be
-// created.
+// Writes a copy of bytes beside a file of that stem, with the file's
+// permission bits whatever the umask and its owner and group where this
+// process may give them, and puts it on disk. Until it is whole and synced
+// it has a name without ".old", so a file named ".old" always holds the
+// bytes whole. False when it could not be written whole (nothing is then
+// left of it); err tells why it could not be created.
 bool write_copy(const std::string& stem, std::string_view bytes, const struct stat& of, std::string& name,
                 int& err) {
     std::string unfinished;
     const int fd = create_numbered(stem, of.st_mode & 0666, unfinished, err);
     if (fd < 0) return false;
     if (::fchown(fd, of.st_uid, of.st_gid) != 0) (void)::fchown(fd, uid_t(-1), of.st_gid);
+    // After the owner, whose change may clear bits; never set-user-ID and the like.
+    (void)::fchmod(fd, of.st_mode & 0777);
     bool ok = write_whole(fd, 0, bytes, true) && ::fsync(fd) == 0;
     ::close(fd);
     err = EIO;

@@ -1,6 +1,7 @@
 // Tests for platform/units.cpp: numbered units on text files.
 #include "platform/units.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -72,6 +73,9 @@ extern "C" int fsync(int fd) {
 
 namespace {
 bool killed_in_next_pwrite = false;  // the next pwrite writes half its bytes, then the process is killed
+// As on some network file systems: a rename cannot refuse to replace a
+// file, and a file gets no second link.
+bool no_refusing_rename_or_links = false;
 }  // namespace
 
 // Every pwrite of this test program passes here.
@@ -81,6 +85,24 @@ extern "C" ssize_t pwrite(int fd, const void* buf, size_t n, off_t offset) {
         ::kill(::getpid(), SIGKILL);
     }
     return ssize_t(syscall(SYS_pwrite64, fd, buf, n, offset));
+}
+
+// And every renameat2 and link.
+extern "C" int renameat2(int from_dir, const char* from, int to_dir, const char* to,
+                         unsigned flags) noexcept {
+    if (no_refusing_rename_or_links && flags != 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    return int(syscall(SYS_renameat2, from_dir, from, to_dir, to, flags));
+}
+
+extern "C" int link(const char* from, const char* to) noexcept {
+    if (no_refusing_rename_or_links) {
+        errno = EPERM;
+        return -1;
+    }
+    return int(syscall(SYS_linkat, AT_FDCWD, from, AT_FDCWD, to, 0));
 }
 
 namespace {
@@ -229,94 +251,128 @@ TEST_F(Units, AReplacingUnitTakesTheFilesPlaceOnlyWhenCommitted) {
 }
 
 TEST_F(Units, AFileThatANewFileCouldNotReplaceWholeIsWrittenInPlace) {
-    // A second name of the file sees the new records, and a shorter save
-    // ends the file at its last record.
+    // Copies of old bytes keep the file's permission bits whatever the umask.
+    struct UmaskKept {
+        const mode_t was = umask(077);
+        ~UmaskKept() { umask(was); }
+    } umask_077;
     const std::string old = "old line 1\nold line 2\n";
-    write_file("h.txt", old);
-    std::filesystem::create_hard_link("h.txt", "h2.txt");
-    synced_files.clear();
-    synced_folders.clear();
-    ASSERT_TRUE(open_unit(6, "h.txt", OpenStatus::unknown, OpenAccess::replace));
-    // Before a byte of the file changes, its old bytes are on disk beside it.
-    auto copies = old_copies_of("h.txt");
-    ASSERT_EQ(copies.size(), 1u);
-    EXPECT_EQ(read_file(copies[0]), old);
-    EXPECT_EQ(synced_files, std::vector<ino_t>{inode_of(copies[0])});
-    EXPECT_EQ(synced_folders, std::vector<ino_t>{inode_of(".")});
-    EXPECT_EQ(write_unit(6, line_, "new"), IoStatus::ok);
-    EXPECT_TRUE(commit_unit(6));
-    EXPECT_EQ(read_file("h2.txt"), "new\n");
-    EXPECT_EQ(std::filesystem::hard_link_count("h.txt"), 2u);
-    EXPECT_EQ(names_in("."), (std::set<std::string>{"h.txt", "h2.txt"}));  // the copy went with the commit
-
-    // Closed without a commit (a save that failed), it has its old bytes back.
-    ASSERT_TRUE(open_unit(6, "h.txt", OpenStatus::unknown, OpenAccess::replace));
-    EXPECT_EQ(write_unit(6, line_, "newer and longer"), IoStatus::ok);
-    close_unit(6);
-    EXPECT_EQ(read_file("h2.txt"), "new\n");
-    EXPECT_EQ(names_in("."), (std::set<std::string>{"h.txt", "h2.txt"}));
-    EXPECT_FALSE(take_unrestored_old_bytes());
-
-    // A save killed half-way leaves the old bytes whole in the copy.
     const std::string big(5000, 'o');
-    write_file("h.txt", big);
-    EXPECT_TRUE(killed_after([this] {
-        open_unit(6, "h.txt", OpenStatus::unknown, OpenAccess::replace);
-        write_unit(6, line_, "killed");
-    }));
-    EXPECT_EQ(read_file("h2.txt").substr(0, 8), "killed\no");
-    copies = old_copies_of("h.txt");
-    ASSERT_EQ(copies.size(), 1u);
-    EXPECT_EQ(read_file(copies[0]), big);
-    std::filesystem::remove(copies[0]);
-    // Killed while the copy is written, the file is whole and no copy
-    // bears the name of one: the unfinished copy has a name of its own.
-    write_file("h.txt", big);
-    EXPECT_TRUE(killed_after([] {
-        killed_in_next_pwrite = true;
-        open_unit(6, "h.txt", OpenStatus::unknown, OpenAccess::replace);
-    }));
-    EXPECT_TRUE(read_file("h.txt") == big);
-    EXPECT_TRUE(old_copies_of("h.txt").empty());
-    std::set<std::string> left = names_in(".");
-    ASSERT_EQ(left.size(), 3u);
-    const std::string unfinished = *left.begin();
-    EXPECT_EQ(unfinished.rfind(".h.txt.", 0), 0u) << unfinished;
-    EXPECT_EQ(read_file(unfinished).size(), big.size() / 2);
-    std::filesystem::remove(unfinished);
+    // The copy takes its .old name by a rename that refuses to replace a
+    // file, and again where there is no such rename and no second link.
+    for (const bool plain_rename : {false, true}) {
+        SCOPED_TRACE(plain_rename ? "plain rename" : "refusing rename");
+        no_refusing_rename_or_links = false;
+        std::filesystem::remove("h2.txt");
+        write_file("h.txt", old);
+        std::filesystem::create_hard_link("h.txt", "h2.txt");
+        no_refusing_rename_or_links = plain_rename;
+        for (const mode_t mode : {0664, 0666, 0640, 0660}) {
+            ASSERT_EQ(chmod("h.txt", mode), 0);
+            ASSERT_TRUE(open_unit(6, "h.txt", OpenStatus::unknown, OpenAccess::replace));
+            struct stat copy {};
+            ASSERT_EQ(stat(old_copies_of("h.txt").at(0).c_str(), &copy), 0);
+            EXPECT_EQ(copy.st_mode & 07777, mode) << std::oct << mode;
+            close_unit(6);
+        }
+        // A copy left by an earlier process of this pid is not taken over.
+        const std::string stale = ".h.txt." + std::to_string(getpid()) + "-0.old";
+        write_file(stale, "stale\n");
+        ASSERT_TRUE(open_unit(6, "h.txt", OpenStatus::unknown, OpenAccess::replace));
+        EXPECT_EQ(old_copies_of("h.txt").size(), 2u);
+        close_unit(6);
+        EXPECT_EQ(read_file(stale), "stale\n");
+        std::filesystem::remove(stale);
+        // A second name of the file sees the new records, and a shorter save
+        // ends the file at its last record.
+        synced_files.clear();
+        synced_folders.clear();
+        ASSERT_TRUE(open_unit(6, "h.txt", OpenStatus::unknown, OpenAccess::replace));
+        // Before a byte of the file changes, its old bytes are on disk beside it.
+        auto copies = old_copies_of("h.txt");
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(read_file(copies[0]), old);
+        EXPECT_EQ(synced_files, std::vector<ino_t>{inode_of(copies[0])});
+        EXPECT_EQ(synced_folders, std::vector<ino_t>{inode_of(".")});
+        EXPECT_EQ(write_unit(6, line_, "new"), IoStatus::ok);
+        EXPECT_TRUE(commit_unit(6));
+        EXPECT_EQ(read_file("h2.txt"), "new\n");
+        EXPECT_EQ(std::filesystem::hard_link_count("h.txt"), 2u);
+        EXPECT_EQ(names_in("."),
+                  (std::set<std::string>{"h.txt", "h2.txt"}));  // the copy went with the commit
 
-    // Old bytes that cannot be put back (the limit came down during the
-    // save) stay in the copy, which is named once.
-    write_file("h.txt", big);
-    const auto save_under_falling_limit = [this] {
-        if (!open_unit(6, "h.txt", OpenStatus::unknown, OpenAccess::replace)) return 1;
-        if (write_unit(6, line_, std::string(2000, 'n')) != IoStatus::ok) return 2;
-        const rlimit limit{1000, 1000};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        if (write_unit(6, line_, "past the limit") != IoStatus::error || commit_unit(6)) return 3;
-        const std::optional<std::string> where = take_unrestored_old_bytes();
-        if (!where || read_file(*where) != std::string(5000, 'o')) return 4;
-        return take_unrestored_old_bytes() ? 5 : 0;
-    };
-    EXPECT_EQ(with_full_disk(save_under_falling_limit, RLIM_INFINITY), 0);
-    copies = old_copies_of("h.txt");
-    ASSERT_EQ(copies.size(), 1u);
-    std::filesystem::remove(copies[0]);
+        // Closed without a commit (a save that failed), it has its old bytes back.
+        ASSERT_TRUE(open_unit(6, "h.txt", OpenStatus::unknown, OpenAccess::replace));
+        EXPECT_EQ(write_unit(6, line_, "newer and longer"), IoStatus::ok);
+        close_unit(6);
+        EXPECT_EQ(read_file("h2.txt"), "new\n");
+        EXPECT_EQ(names_in("."), (std::set<std::string>{"h.txt", "h2.txt"}));
+        EXPECT_FALSE(take_unrestored_old_bytes());
+
+        // A save killed half-way leaves the old bytes whole in the copy.
+        write_file("h.txt", big);
+        EXPECT_TRUE(killed_after([this] {
+            open_unit(6, "h.txt", OpenStatus::unknown, OpenAccess::replace);
+            write_unit(6, line_, "killed");
+        }));
+        EXPECT_EQ(read_file("h2.txt").substr(0, 8), "killed\no");
+        copies = old_copies_of("h.txt");
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(read_file(copies[0]), big);
+        std::filesystem::remove(copies[0]);
+        // Killed while the copy is written, the file is whole and no copy
+        // bears the name of one: the unfinished copy has a name of its own.
+        write_file("h.txt", big);
+        EXPECT_TRUE(killed_after([] {
+            killed_in_next_pwrite = true;
+            open_unit(6, "h.txt", OpenStatus::unknown, OpenAccess::replace);
+        }));
+        EXPECT_TRUE(read_file("h.txt") == big);
+        EXPECT_TRUE(old_copies_of("h.txt").empty());
+        std::set<std::string> left = names_in(".");
+        ASSERT_EQ(left.size(), 3u);
+        const std::string unfinished = *left.begin();
+        EXPECT_EQ(unfinished.rfind(".h.txt.", 0), 0u) << unfinished;
+        EXPECT_EQ(read_file(unfinished).size(), big.size() / 2);
+        std::filesystem::remove(unfinished);
+
+        // Old bytes that cannot be put back (the limit came down during the
+        // save) stay in the copy, which is named once.
+        write_file("h.txt", big);
+        const auto save_under_falling_limit = [this] {
+            if (!open_unit(6, "h.txt", OpenStatus::unknown, OpenAccess::replace)) return 1;
+            if (write_unit(6, line_, std::string(2000, 'n')) != IoStatus::ok) return 2;
+            const rlimit limit{1000, 1000};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            if (write_unit(6, line_, "past the limit") != IoStatus::error || commit_unit(6)) return 3;
+            const std::optional<std::string> where = take_unrestored_old_bytes();
+            if (!where || read_file(*where) != std::string(5000, 'o')) return 4;
+            return take_unrestored_old_bytes() ? 5 : 0;
+        };
+        EXPECT_EQ(with_full_disk(save_under_falling_limit, RLIM_INFINITY), 0);
+        copies = old_copies_of("h.txt");
+        ASSERT_EQ(copies.size(), 1u);
+        std::filesystem::remove(copies[0]);
+    }
+    no_refusing_rename_or_links = false;
 
     // A file of another user in a shared folder keeps its owner, and so
     // does the copy of its old bytes, where the saver may give it.
     if (geteuid() != 0) GTEST_SKIP() << "giving a file another owner needs root";
     write_file("h.txt", "old\n");
     ASSERT_EQ(chown("h.txt", 4242, 4343), 0);
-    ASSERT_EQ(chmod("h.txt", 0640), 0);
-    ASSERT_TRUE(open_unit(6, "h.txt", OpenStatus::unknown, OpenAccess::replace));
-    copies = old_copies_of("h.txt");
-    ASSERT_EQ(copies.size(), 1u);
-    struct stat copy {};
-    ASSERT_EQ(stat(copies[0].c_str(), &copy), 0);
-    EXPECT_EQ(copy.st_uid, 4242u);
-    EXPECT_EQ(copy.st_gid, 4343u);
-    close_unit(6);
+    for (const mode_t mode : {0664, 0666, 0640, 0660}) {
+        ASSERT_EQ(chmod("h.txt", mode), 0);
+        ASSERT_TRUE(open_unit(6, "h.txt", OpenStatus::unknown, OpenAccess::replace));
+        const auto copies = old_copies_of("h.txt");
+        ASSERT_EQ(copies.size(), 1u);
+        struct stat copy {};
+        ASSERT_EQ(stat(copies[0].c_str(), &copy), 0);
+        EXPECT_EQ(copy.st_uid, 4242u);
+        EXPECT_EQ(copy.st_gid, 4343u);
+        EXPECT_EQ(copy.st_mode & 07777, mode) << std::oct << mode;
+        close_unit(6);
+    }
     std::filesystem::create_directory("shared");
     ASSERT_EQ(chmod("shared", 01777), 0);
     write_file("shared/K.MXT", "old\n");
