@@ -113,6 +113,7 @@ std::string hidden_stem(const std::string& file) {
     return file.substr(0, base) + "." + file.substr(base) + ".";
 }
 
+// Errors of a call that the file system does not offer.
 bool is_not_supported(int err) { return err == EINVAL || err == ENOSYS || err == EOPNOTSUPP; }
 
 // Gives a file a name that no other file has: it never takes the place of
@@ -146,10 +147,11 @@ bool rename_to_free_name(const std::string& from, const std::string& to) {
 bool write_copy(const std::string& stem, std::string_view bytes, const struct stat& of, std::string& name,
                 int& err) {
     std::string unfinished;
-    const int fd = create_numbered(stem, of.st_mode & 0666, unfinished, err);
+    // Private until it has the file's owner, group and bits, in that order
+    // (a change of owner may clear bits); never set-user-ID and the like.
+    const int fd = create_numbered(stem, 0600, unfinished, err);
     if (fd < 0) return false;
     if (::fchown(fd, of.st_uid, of.st_gid) != 0) (void)::fchown(fd, uid_t(-1), of.st_gid);
-    // After the owner, whose change may clear bits; never set-user-ID and the like.
     (void)::fchmod(fd, of.st_mode & 0777);
     bool ok = write_whole(fd, 0, bytes, true) && ::fsync(fd) == 0;
     ::close(fd);
