@@ -140,7 +140,8 @@ bool rename_to_free_name(const std::string& from, const std::string& to) {
 
 // Writes a copy of bytes beside a file of that stem, with the file's
 // permission bits whatever the umask and its owner and group where this
-// process may give them, and puts it on disk. Until it is whole and synced
+// process may give them, and puts it on disk. A copy left in another group
+// gives that group only what the file gives others. Until it is whole and synced
 // it has a name without ".old", so a file named ".old" always holds the
 // bytes whole. False when it could not be written whole (nothing is then
 // left of it); err tells why it could not be created.
@@ -152,7 +153,10 @@ bool write_copy(const std::string& stem, std::string_view bytes, const struct st
     const int fd = create_numbered(stem, 0600, unfinished, err);
     if (fd < 0) return false;
     if (::fchown(fd, of.st_uid, of.st_gid) != 0) (void)::fchown(fd, uid_t(-1), of.st_gid);
-    (void)::fchmod(fd, of.st_mode & 0777);
+    mode_t mode = of.st_mode & 0777;
+    struct stat made;
+    if (::fstat(fd, &made) != 0 || made.st_gid != of.st_gid) mode = (mode & 0707) | ((mode & 07) << 3);
+    (void)::fchmod(fd, mode);
     bool ok = write_whole(fd, 0, bytes, true) && ::fsync(fd) == 0;
     ::close(fd);
     err = EIO;

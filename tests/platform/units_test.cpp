@@ -2,6 +2,7 @@
 #include "platform/units.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -372,6 +373,55 @@ TEST_F(Units, AFileThatANewFileCouldNotReplaceWholeIsWrittenInPlace) {
         EXPECT_EQ(copy.st_gid, 4343u);
         EXPECT_EQ(copy.st_mode & 07777, mode) << std::oct << mode;
         close_unit(6);
+    }
+    // An ordinary saver outside the file's group leaves the copy in its own
+    // group, which then gets only what the file gives others: with a second
+    // name, and alone in a group a new file would not get.
+    constexpr uid_t kSaver = 65534;
+    ASSERT_EQ(chown(".", kSaver, kSaver), 0);
+    struct Case {
+        mode_t mode, umask, copy_mode;
+        gid_t group;
+        bool linked;
+    };
+    for (const Case c : {Case{0640, 077, 0600, 0, true}, Case{0664, 022, 0644, 0, true},
+                         Case{0660, 077, 0600, 4343, false}, Case{0604, 022, 0644, 4343, false}}) {
+        SCOPED_TRACE(testing::Message() << std::oct << c.mode << " under umask " << c.umask);
+        std::filesystem::remove("s2.txt");
+        write_file("s.txt", old);
+        if (c.linked) std::filesystem::create_hard_link("s.txt", "s2.txt");
+        ASSERT_EQ(chown("s.txt", kSaver, c.group), 0);
+        ASSERT_EQ(chmod("s.txt", c.mode), 0);
+        const auto as_saver = [&c] {
+            umask(c.umask);
+            return setgroups(0, nullptr) == 0 && setresgid(kSaver, kSaver, kSaver) == 0 &&
+                   setresuid(kSaver, kSaver, kSaver) == 0;
+        };
+        EXPECT_TRUE(killed_after([&] {
+            if (as_saver()) open_unit(6, "s.txt", OpenStatus::unknown, OpenAccess::replace);
+        }));
+        const auto copies = old_copies_of("s.txt");
+        ASSERT_EQ(copies.size(), 1u);
+        struct stat copy {};
+        ASSERT_EQ(stat(copies[0].c_str(), &copy), 0);
+        EXPECT_EQ(copy.st_gid, kSaver);
+        EXPECT_EQ(copy.st_mode & 07777, c.copy_mode) << std::oct << copy.st_mode;
+        EXPECT_EQ(read_file(copies[0]), old);
+        std::filesystem::remove(copies[0]);
+        const auto save = [&] {
+            return as_saver() && open_unit(6, "s.txt", OpenStatus::unknown, OpenAccess::replace) &&
+                           write_unit(6, line_, "new") == IoStatus::ok && commit_unit(6)
+                       ? 0
+                       : 1;
+        };
+        EXPECT_EQ(with_full_disk(save, RLIM_INFINITY), 0);
+        EXPECT_EQ(read_file("s.txt"), "new\n");
+        struct stat file {};
+        ASSERT_EQ(stat("s.txt", &file), 0);
+        EXPECT_EQ(file.st_uid, kSaver);
+        EXPECT_EQ(file.st_gid, c.group);
+        EXPECT_EQ(file.st_mode & 07777, c.mode);
+        EXPECT_TRUE(old_copies_of("s.txt").empty());
     }
     std::filesystem::create_directory("shared");
     ASSERT_EQ(chmod("shared", 01777), 0);
