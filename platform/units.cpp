@@ -141,9 +141,9 @@ bool rename_to_free_name(const std::string& from, const std::string& to) {
 // Writes a copy of bytes beside a file of that stem, with the file's
 // permission bits whatever the umask and its owner and group where this
 // process may give them, and puts it on disk. A copy left in another group
-// gives that group only what the file gives others. Until it is whole and synced
-// it has a name without ".old", so a file named ".old" always holds the
-// bytes whole. False when it could not be written whole (nothing is then
+// gives that group only what the file gives others. Until it is whole and
+// synced it has a name without ".old", so a file named ".old" always holds
+// the bytes whole. False when it could not be written whole (nothing is then
 // left of it); err tells why it could not be created.
 bool write_copy(const std::string& stem, std::string_view bytes, const struct stat& of, std::string& name,
                 int& err) {
@@ -152,11 +152,10 @@ bool write_copy(const std::string& stem, std::string_view bytes, const struct st
     // (a change of owner may clear bits); never set-user-ID and the like.
     const int fd = create_numbered(stem, 0600, unfinished, err);
     if (fd < 0) return false;
-    if (::fchown(fd, of.st_uid, of.st_gid) != 0) (void)::fchown(fd, uid_t(-1), of.st_gid);
-    mode_t mode = of.st_mode & 0777;
-    struct stat made;
-    if (::fstat(fd, &made) != 0 || made.st_gid != of.st_gid) mode = (mode & 0707) | ((mode & 07) << 3);
-    (void)::fchmod(fd, mode);
+    const bool group_given =
+        ::fchown(fd, of.st_uid, of.st_gid) == 0 || ::fchown(fd, uid_t(-1), of.st_gid) == 0;
+    const mode_t mode = of.st_mode & 0777;
+    (void)::fchmod(fd, group_given ? mode : (mode & 0707) | ((mode & 07) << 3));
     bool ok = write_whole(fd, 0, bytes, true) && ::fsync(fd) == 0;
     ::close(fd);
     err = EIO;

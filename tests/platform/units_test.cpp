@@ -377,8 +377,7 @@ TEST_F(Units, AFileThatANewFileCouldNotReplaceWholeIsWrittenInPlace) {
     // An ordinary saver outside the file's group leaves the copy in its own
     // group, which then gets only what the file gives others: with a second
     // name, and alone in a group a new file would not get.
-    constexpr uid_t kSaver = 65534;
-    ASSERT_EQ(chown(".", kSaver, kSaver), 0);
+    ASSERT_EQ(chown(".", kOrdinaryUser, kOrdinaryUser), 0);
     struct Case {
         mode_t mode, umask, copy_mode;
         gid_t group;
@@ -390,12 +389,13 @@ TEST_F(Units, AFileThatANewFileCouldNotReplaceWholeIsWrittenInPlace) {
         std::filesystem::remove("s2.txt");
         write_file("s.txt", old);
         if (c.linked) std::filesystem::create_hard_link("s.txt", "s2.txt");
-        ASSERT_EQ(chown("s.txt", kSaver, c.group), 0);
+        ASSERT_EQ(chown("s.txt", kOrdinaryUser, c.group), 0);
         ASSERT_EQ(chmod("s.txt", c.mode), 0);
         const auto as_saver = [&c] {
             umask(c.umask);
-            return setgroups(0, nullptr) == 0 && setresgid(kSaver, kSaver, kSaver) == 0 &&
-                   setresuid(kSaver, kSaver, kSaver) == 0;
+            return setgroups(0, nullptr) == 0 &&
+                   setresgid(kOrdinaryUser, kOrdinaryUser, kOrdinaryUser) == 0 &&
+                   setresuid(kOrdinaryUser, kOrdinaryUser, kOrdinaryUser) == 0;
         };
         EXPECT_TRUE(killed_after([&] {
             if (as_saver()) open_unit(6, "s.txt", OpenStatus::unknown, OpenAccess::replace);
@@ -404,7 +404,7 @@ TEST_F(Units, AFileThatANewFileCouldNotReplaceWholeIsWrittenInPlace) {
         ASSERT_EQ(copies.size(), 1u);
         struct stat copy {};
         ASSERT_EQ(stat(copies[0].c_str(), &copy), 0);
-        EXPECT_EQ(copy.st_gid, kSaver);
+        EXPECT_EQ(copy.st_gid, kOrdinaryUser);
         EXPECT_EQ(copy.st_mode & 07777, c.copy_mode) << std::oct << copy.st_mode;
         EXPECT_EQ(read_file(copies[0]), old);
         std::filesystem::remove(copies[0]);
@@ -418,7 +418,7 @@ TEST_F(Units, AFileThatANewFileCouldNotReplaceWholeIsWrittenInPlace) {
         EXPECT_EQ(read_file("s.txt"), "new\n");
         struct stat file {};
         ASSERT_EQ(stat("s.txt", &file), 0);
-        EXPECT_EQ(file.st_uid, kSaver);
+        EXPECT_EQ(file.st_uid, kOrdinaryUser);
         EXPECT_EQ(file.st_gid, c.group);
         EXPECT_EQ(file.st_mode & 07777, c.mode);
         EXPECT_TRUE(old_copies_of("s.txt").empty());

@@ -13,12 +13,6 @@
 #include "platform/testing.h"
 #include "platform/units.h"
 
-namespace {
-
-constexpr uid_t kOrdinaryUser = 65534;  // "nobody"
-
-}  // namespace
-
 void KalvoTest::SetUp() {
     previous_dir_ = std::filesystem::current_path();
     std::string tmpl = (std::filesystem::temp_directory_path() / "kalvo-test-XXXXXX").string();

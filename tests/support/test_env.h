@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/types.h>
 
 #include <filesystem>
 #include <functional>
@@ -17,6 +18,7 @@ protected:
     // The whole content of a file in the test's directory.
     static std::string read_file(const std::string& name);
     static void write_file(const std::string& name, const std::string& content);
+    static constexpr uid_t kOrdinaryUser = 65534;  // "nobody"
     // Makes file permissions hold for the rest of the test: run as root, the
     // test goes on as an ordinary user owning its directory (root again at
     // its end). False when that cannot be done.
